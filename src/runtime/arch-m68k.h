@@ -26,6 +26,25 @@ enum : long {
     nr_close_range = 436,
 };
 
+// Beyond korrin's own: what the tests' init on the old kernels asks for.
+enum : long {
+    nr_read = 3,
+    nr_open = 5,
+    nr_execve = 11,
+    nr_mount = 21,
+    nr_setuid = 23,
+    nr_kill = 37,
+    nr_pipe = 42,
+    nr_setgid = 46,
+    nr_fcntl = 55,
+    nr_dup2 = 63,
+    nr_reboot = 88,
+    nr_syslog = 103,
+    nr_wait4 = 114,
+    nr_uname = 122,
+};
+constexpr bool pipe_in_registers = false;
+
 template <long n>
 Answer call(long a = 0, long b = 0, long c = 0)
 {
@@ -34,6 +53,23 @@ Answer call(long a = 0, long b = 0, long c = 0)
     register long d2 asm("d2") = b;
     register long d3 asm("d3") = c;
     asm volatile("trap #0" : "+r"(d0) : "r"(d1), "r"(d2), "r"(d3) : "memory");
+    return {d0, false};
+}
+
+// Five arguments, and the second result register, where a call answers in
+// two (pipe on some machines): for the tests' init.
+template <long n>
+Answer call5(long a, long b, long c, long d, long e, long* second = nullptr)
+{
+    register long d0 asm("d0") = n;
+    register long d1 asm("d1") = a;
+    register long d2 asm("d2") = b;
+    register long d3 asm("d3") = c;
+    register long d4 asm("d4") = d;
+    register long d5 asm("d5") = e;
+    asm volatile("trap #0" : "+r"(d0), "+r"(d1) : "r"(d2), "r"(d3), "r"(d4), "r"(d5) : "memory");
+    if (second != nullptr)
+        *second = d1;
     return {d0, false};
 }
 
