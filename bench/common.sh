@@ -136,6 +136,33 @@ bench_known()
         { echo "$NAME: no kernel $1 here; there are ${all_kernels[*]}" >&2; exit 2; }
 }
 
+# bench_built KERNEL: the build directory of that kernel's machine, built;
+# or what to build, and 2.
+bench_built()
+{
+    local build=$PWD/build/static
+    [[ $1 == *-* ]] && build=$PWD/build/static-${1#*-}
+    [ -x "$build/tests/old_kernel_init" ] && [ -x "$build/korrin" ] || {
+        echo "$NAME: build first: cmake --preset ${build##*/} && cmake --build build/${build##*/}" >&2
+        return 2
+    }
+    echo "$build"
+}
+
+# bench_power KERNEL CUT...: the harness's power.sh on that kernel, with its
+# machine's init and program; its status (1: a cut did not find what it
+# wanted).
+bench_power()
+{
+    local kernel=$1 build
+    shift
+    build=$(bench_built "$kernel") || return 2
+    local -a where=(i386 "$kernel" "$build/tests/old_kernel_init")
+    [[ $kernel == *-* ]] && where=("${kernel#*-}" "${kernel%-*}" "$build/tests/old_kernel_init")
+    [ "$kernel" = 6.1 ] && where=(debian bookworm -)
+    "$power" "${where[@]}" "$build/korrin" "$@"
+}
+
 bench_plan() { bench_planned=$((bench_planned + $1)); }
 bench_progress()
 {

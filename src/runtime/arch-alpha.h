@@ -40,6 +40,8 @@ enum : long {
     nr_execve = 59,
     nr_dup2 = 90,
     nr_fcntl = 92,
+    nr_fsync = 95,
+    nr_rename = 128,
     nr_setgid = 132,
     nr_mount = 302,
     nr_syslog = 310,

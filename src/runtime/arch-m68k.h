@@ -34,6 +34,7 @@ enum : long {
     nr_mount = 21,
     nr_setuid = 23,
     nr_kill = 37,
+    nr_rename = 38,
     nr_pipe = 42,
     nr_setgid = 46,
     nr_fcntl = 55,
@@ -41,6 +42,7 @@ enum : long {
     nr_reboot = 88,
     nr_syslog = 103,
     nr_wait4 = 114,
+    nr_fsync = 118,
     nr_uname = 122,
 };
 constexpr bool pipe_in_registers = false;

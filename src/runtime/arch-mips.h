@@ -35,6 +35,7 @@ enum : long {
     nr_mount = 4021,
     nr_setuid = 4023,
     nr_kill = 4037,
+    nr_rename = 4038,
     nr_pipe = 4042, // the descriptors in v0 and v1
     nr_setgid = 4046,
     nr_fcntl = 4055,
@@ -42,6 +43,7 @@ enum : long {
     nr_reboot = 4088,
     nr_syslog = 4103,
     nr_wait4 = 4114,
+    nr_fsync = 4118,
     nr_uname = 4122,
 };
 constexpr bool pipe_in_registers = true;

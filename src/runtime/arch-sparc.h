@@ -41,6 +41,8 @@ enum : long {
     nr_execve = 59,
     nr_dup2 = 90,
     nr_fcntl = 92,
+    nr_fsync = 95,
+    nr_rename = 128,
     nr_mount = 167,
     nr_uname = 189,
     nr_syslog = 207,

@@ -27,6 +27,9 @@
 // - "stream": the same while a child streams data to a third file, made
 //   anew at every 32 MB; "record": while a child writes one file for good,
 //   64 kB every tenth of a second;
+// - "save": 4 kB of new text to "old.tmp", renamed over "old", as an editor
+//   saves a file; "save-fsync": the same with an fsync before the rename;
+//   "stream-save" and "stream-save-fsync": either while a child streams;
 // - "idle", "rewrite", "append": init says it begins, then writes nothing,
 //   or every second 4 kB over the existing file, or 512 bytes at the end of
 //   a log, while the host counts what the disk receives.
@@ -439,7 +442,8 @@ void pattern(char* buffer, unsigned long size, char first)
         buffer[i] = static_cast<char>(first + i % 26);
 }
 
-bool write_file(const char* path, int flags, char first, long size)
+// With DURABLE, the file is fsync'ed before it is closed.
+bool write_file(const char* path, int flags, char first, long size, bool durable = false)
 {
     // 4 kB a write, each going on with the alphabet where the last ended.
     static char chunk[4096 + 26];
@@ -454,6 +458,8 @@ bool write_file(const char* path, int flags, char first, long size)
         written = sys<nr_write>(fd, word(chunk + done % 26), part) == part;
         done += static_cast<unsigned long>(part);
     }
+    if (written && durable)
+        written = sys<nr_fsync>(fd) == 0;
     close(static_cast<int>(fd));
     return written;
 }
@@ -556,8 +562,10 @@ void stream(bool record)
         std::printf("korrin-power: korrin exited with %ld%s%s\n", r.status, r.err[0] != '\0' ? ": " : "", r.err);
         nap(1000);
     }
-    bool const streams = same(workload, "stream") || same(workload, "record");
-    if (!same(workload, "write") && !streams && !same(workload, "fill")) {
+    bool const saves = same(workload, "save") || same(workload, "save-fsync") || same(workload, "stream-save") ||
+                       same(workload, "stream-save-fsync");
+    bool const streams = same(workload, "stream") || same(workload, "record") || starts_with(workload, "stream-");
+    if (!same(workload, "write") && !streams && !saves && !same(workload, "fill")) {
         uptime("measuring");
         if (same(workload, "rewrite") || same(workload, "append"))
             every_second(same(workload, "rewrite"));
@@ -574,6 +582,19 @@ void stream(bool record)
         sync();
     }
     uptime("writing");
+    if (saves) {
+        // The new text beside the old, then in its place: the old name
+        // holds one text or the other, whatever the moment.
+        bool const synced = same(workload, "save-fsync") || same(workload, "stream-save-fsync");
+        if (!write_file("/data/old.tmp", O_WRONLY | O_CREAT | O_TRUNC, 'A', 4096, synced))
+            std::printf("korrin-vm: cannot save: writing old.tmp failed at %s s\n", now());
+        else if (long const r = sys<nr_rename>(word("/data/old.tmp"), word("/data/old")); r != 0)
+            std::printf("korrin-vm: cannot save: rename returned %ld at %s s\n", r, now());
+        else
+            uptime("written");
+        for (;;)
+            nap(1000);
+    }
     bool const made = write_file("/data/new", O_WRONLY | O_CREAT | O_TRUNC, 'a', size);
     bool const over = write_file("/data/old", O_WRONLY, 'A', 4096);
     // What a writer that filled the memory has left of korrin's processes.

@@ -60,13 +60,22 @@ rewrite | append)
         sleep 1
     done ;;
 *)
-    if [ $workload = stream ]; then
+    case $workload in
+    stream*)
         yes abcdefghijklmnopqrstuvwxyz | tr -d '\\n' | dd of=/data/stream bs=65536 2>/dev/null &
-        sleep 1
-    fi
+        sleep 1 ;;
+    esac
     echo "korrin-vm: writing at \$(cut -d ' ' -f 1 /proc/uptime) s"
-    alphabet abcdefghijklmnopqrstuvwxyz $size >/data/new
-    alphabet ABCDEFGHIJKLMNOPQRSTUVWXYZ 4096 | dd of=/data/old conv=notrunc 2>/dev/null
+    case $workload in
+    *save*)
+        # The new text beside the old, then renamed over it.
+        alphabet ABCDEFGHIJKLMNOPQRSTUVWXYZ 4096 >/data/old.tmp || echo "korrin-vm: cannot save: writing old.tmp failed"
+        case $workload in *fsync) fsync /data/old.tmp || echo "korrin-vm: cannot save: fsync failed" ;; esac
+        mv /data/old.tmp /data/old || echo "korrin-vm: cannot save: rename failed" ;;
+    *)
+        alphabet abcdefghijklmnopqrstuvwxyz $size >/data/new
+        alphabet ABCDEFGHIJKLMNOPQRSTUVWXYZ 4096 | dd of=/data/old conv=notrunc 2>/dev/null ;;
+    esac
     echo "korrin-vm: written at \$(cut -d ' ' -f 1 /proc/uptime) s" ;;
 esac
 while :; do

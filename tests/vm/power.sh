@@ -22,6 +22,15 @@
 #       (still the old) or "any"; "/MIN-MAXkB" after them (MAX may be left
 #       out), for "record": from MIN to MAX kB of the recorded file, from
 #       its start, whole on disk.
+#   SAVE:SETTING@T=FOUND     SAVE "save": 4 kB of new text written to
+#       "old.tmp" and renamed over "old", without fsync, as most programs
+#       save a file; "save-fsync": with an fsync of "old.tmp" before the
+#       rename; "stream-save", "stream-save-fsync": either while the guest
+#       streams. The power is cut T s after the rename, and "old" is found
+#       "old" (the old text whole), "new" (the new text whole) or "neither"
+#       (no file, an empty one, zeros or a mixture), and e2fsck -fn says
+#       whether the file system is clean. FOUND "old", "new", "kept" (either
+#       of them) or "any". A save that failed in the guest fails the cut.
 #   WORKLOAD:SETTING@FROM+SPAN<=WRITES     WORKLOAD "idle" (nothing is
 #       written), "rewrite" (4 kB over "old" every second) or "append" (512
 #       bytes at the end of a log every second): the disk receives at most
@@ -29,9 +38,9 @@
 #       after the workload's start, as QEMU counts them (query-blockstats
 #       over its QMP socket).
 # SETTING is korrin's arguments with commas for spaces and HZ for a second
-# in the kernel's clock ticks (none: korrin with its defaults), or "-" for
-# no korrin (on Debian's kernel, after "share," for a disk with its share
-# of the dirty limit).
+# in the kernel's clock ticks, 5HZ for five (none: korrin with its
+# defaults), or "-" for no korrin (on Debian's kernel, after "share," for a
+# disk with its share of the dirty limit).
 #
 # MACHINE VERSION is an old kernel of the shared kernels (INIT is the
 # tests' init, old-init.cpp), or "debian SUITE": that suite's i386 686-pae
@@ -88,7 +97,8 @@ guest()
 {
     local dir=$work/$1 workload=$2 setting=${3//,/ } kb=$((size / 1024 + 4096))
     mkdir -p "$dir"
-    [ "$workload" = stream ] || [ "$workload" = record ] && kb=$((kb + 40960))
+    echo "$workload" >"$dir/workload"
+    [[ $workload == stream* || $workload == record ]] && kb=$((kb + 40960))
     mke2fs -q -t ext2 -r 0 -b 1024 -m 0 -d "$work/data" "$dir/data" $kb >/dev/null ||
         fail "cannot make the data disk"
     if [ "$machine" = debian ]; then
@@ -103,12 +113,11 @@ guest()
         "${disk[@]/DATA/$dir/data}")
 }
 
-# disk_writes N: "OPERATIONS BYTES HIGHEST" that guest N's data disk has
-# received, as QEMU counts them (HIGHEST: the end of the highest write, 2048
-# for ext2's superblock); or what went wrong, and 1.
-disk_writes()
+# qmp N COMMAND [ARGUMENTS]: asks guest N's QEMU over its QMP socket, and
+# prints the answer's "return" as JSON; or what went wrong, and 1.
+qmp()
 {
-    python3 - "$work/$1/qmp" <<'QMP'
+    python3 - "$work/$1/qmp" "$2" "${3:-{\}}" <<'QMP'
 import json, socket, sys
 try:
     qmp = socket.socket(socket.AF_UNIX)
@@ -116,8 +125,8 @@ try:
     qmp.connect(sys.argv[1])
     stream = qmp.makefile("rw")
     json.loads(stream.readline())
-    for command in ("qmp_capabilities", "query-blockstats"):
-        stream.write(json.dumps({"execute": command}) + "\n")
+    for command, arguments in (("qmp_capabilities", {}), (sys.argv[2], json.loads(sys.argv[3]))):
+        stream.write(json.dumps({"execute": command, "arguments": arguments}) + "\n")
         stream.flush()
         answer = {"event": None}
         while "event" in answer:
@@ -127,17 +136,45 @@ try:
             answer = json.loads(line)
         if "return" not in answer:
             raise RuntimeError(f"{command}: {answer}")
-    for drive in answer["return"]:
-        if drive.get("device") == "data":
-            stats = drive["stats"]
-            print(stats["wr_operations"], stats["wr_bytes"], stats["wr_highest_offset"])
-            break
-    else:
-        raise RuntimeError(f"no drive 'data' in {answer['return']}")
+    print(json.dumps(answer["return"]))
 except Exception as error:
     print(f"qmp: {error}".replace("\n", " "))
     sys.exit(1)
 QMP
+}
+
+# disk_writes N: "OPERATIONS BYTES HIGHEST" that guest N's data disk has
+# received, as QEMU counts them (HIGHEST: the end of the highest write, 2048
+# for ext2's superblock); or what went wrong, and 1.
+disk_writes()
+{
+    local answer
+    answer=$(qmp "$1" query-blockstats) || { echo "$answer"; return 1; }
+    python3 -c '
+import json, sys
+for drive in json.loads(sys.argv[1]):
+    if drive.get("device") == "data":
+        stats = drive["stats"]
+        print(stats["wr_operations"], stats["wr_bytes"], stats["wr_highest_offset"])
+        break
+else:
+    print("qmp: no drive \"data\" in", sys.argv[1][:200])
+    sys.exit(1)' "$answer"
+}
+
+# log_buffer N: the last lines of the kernel's log buffer in guest N's
+# memory, where the kernel's symbol map beside the shared kernels gives
+# its address (i386's 2.2.1: its log_buf, 16 kB, at c017a840): what a
+# kernel said that stopped before its console started.
+log_buffer()
+{
+    local map address
+    map=$(dirname "$kernel")/source/System.map-$version-$machine
+    address=$(awk '$3 == "log_buf" { print $1 }' "$map" 2>/dev/null)
+    [ -n "$address" ] || return 1
+    qmp "$1" pmemsave "{\"val\": $((0x$address - 0xc0000000)), \"size\": 16384, \"filename\": \"$work/$1/log_buf\"}" >/dev/null &&
+        [ -s "$work/$1/log_buf" ] || return 1
+    tr -c '[:print:]\n' '\n' <"$work/$1/log_buf" | sed 's/^<[0-7]>//' | grep -a . | tail -n 4 | tr '\n' '|' | cut -c 1-400
 }
 
 # The marker: on the console, or, where the report is a file on the root
@@ -145,7 +182,7 @@ QMP
 marked()
 {
     case $console in
-    /dev/*) [ -f "$1/console" ] && tr -d '\r' <"$1/console" | grep -aqE '^korrin-vm: (written|measuring) at' ;;
+    /dev/*) [ -f "$1/console" ] && tr -d '\r' <"$1/console" | grep -aqE '^korrin-vm: ((written|measuring) at|cannot save)' ;;
     *) debugfs -R "cat $console" "$1/root.img" 2>/dev/null | grep -aq '^korrin-vm: ready' ;;
     esac
 }
@@ -188,9 +225,11 @@ power_cut()
                 # early boot, before its console starts (in its panic loop):
                 # korrin never ran there, so the guest boots once more, and
                 # says so.
+                local said
+                said=$(log_buffer "$1")
                 kill -KILL $pid 2>/dev/null
                 wait $pid 2>/dev/null
-                echo "booted again: the kernel had printed nothing in $((SECONDS - started)) s" >"$dir/boots"
+                echo "booted again: the kernel had printed nothing in $((SECONDS - started)) s${said:+; its log buffer ends: $said}" >"$dir/boots"
                 continue 2
             fi
             sleep 0.1
@@ -214,11 +253,41 @@ power_cut()
     fi
     kill -KILL $pid
     wait $pid 2>/dev/null
-    if ! debugfs -R 'ls /' "$dir/data" 2>"$dir/debugfs.log" | grep -q old; then
-        echo "unreadable: $(head -c 300 "$dir/debugfs.log")" >"$dir/result"
+    if ! debugfs -R 'ls /' "$dir/data" 2>"$dir/debugfs.log" | grep -q lost+found; then
+        echo "unreadable: $(head -c 300 "$dir/debugfs.log" | tr '\n' ' ')" >"$dir/result"
         return
     fi
     local file found
+    if [[ $(cat "$dir/workload") == *save* ]]; then
+        # The saved file, by its name: a text whole, or neither, and why.
+        debugfs -R "cat /old" "$dir/data" 2>/dev/null >"$dir/old"
+        if cmp -s "$dir/old" "$work/old.wanted"; then
+            found=new
+        elif cmp -s "$dir/old" "$work/data/old"; then
+            found=old
+        elif ! debugfs -R 'ls /' "$dir/data" 2>/dev/null | grep -qw old; then
+            found="neither(no file)"
+        elif [ ! -s "$dir/old" ]; then
+            found="neither(empty)"
+        elif ! tr -d '\0' <"$dir/old" | grep -q .; then
+            found="neither(zeros)"
+        else
+            found="neither(mixed)"
+        fi
+        # What e2fsck finds: nothing, only leaks (an inode or blocks in
+        # use that no name reaches, counts behind: space lost, no file
+        # harmed), or errors.
+        e2fsck -fn "$dir/data" >"$dir/fsck.log" 2>&1
+        case $? in
+        0) found="$found fsck=clean" ;;
+        4) found="$found fsck=$(awk '/\? no$/ { problem = $0 ~ /^(Fix|Clear|Connect to \/lost\+found)\? no$/ ? before : $0
+                    if (problem !~ /^(Unattached (zero-length )?inode|(Block|Inode) bitmap differences|(Free (blocks|inodes)|Directories) count wrong|Padding at end of)/) bad++ }
+                /./ { before = $0 } END { print bad ? "errors" : "leaks" }' "$dir/fsck.log")" ;;
+        *) found="$found fsck=failed($(grep -m 1 . "$dir/fsck.log" | cut -c 1-80))" ;;
+        esac
+        echo "save=$found " >"$dir/result"
+        return
+    fi
     for file in new old; do
         debugfs -R "cat /$file" "$dir/data" 2>/dev/null >"$dir/$file"
         if cmp -s "$dir/$file" "$work/$file.wanted"; then
@@ -254,16 +323,24 @@ power_cut()
 i=0
 workloads=() settings=() times=() spans=() wants=() records=()
 for one in "${cuts[@]}"; do
-    [[ $one =~ ^(([a-z]+):)?([^@:]*)@([0-9]+)(\+([0-9]+)<=([0-9]+|any)|=(whole|lost)/(whole|old|any)(/([0-9]+)-([0-9]*)kB)?)$ ]] ||
+    [[ $one =~ ^(([a-z-]+):)?([^@:]*)@([0-9]+)(\+([0-9]+)<=([0-9]+|any)|=(whole|lost)/(whole|old|any)(/([0-9]+)-([0-9]*)kB)?|=(new|old|kept|any))$ ]] ||
         fail "not a cut: $one"
     i=$((i + 1))
-    workloads[i]=${BASH_REMATCH[2]:-write} settings[i]=${BASH_REMATCH[3]//HZ/$hz} times[i]=${BASH_REMATCH[4]}
+    workloads[i]=${BASH_REMATCH[2]:-write} times[i]=${BASH_REMATCH[4]}
     spans[i]=${BASH_REMATCH[6]} wants[i]=${BASH_REMATCH[7]:-${BASH_REMATCH[8]}/${BASH_REMATCH[9]}}
     records[i]=${BASH_REMATCH[11]:+${BASH_REMATCH[11]}-${BASH_REMATCH[12]}}
-    case ${workloads[i]}:${spans[i]:+span}:${records[i]:+record} in
-    write:: | stream:: | record:: | record::record | fill:: | idle:span: | rewrite:span: | append:span:) ;;
-    *) fail "not a cut: $one (${workloads[i]} with ${spans[i]:-no} span)" ;;
+    [ -n "${BASH_REMATCH[13]}" ] && wants[i]=${BASH_REMATCH[13]}
+    case ${workloads[i]}:${spans[i]:+span}:${records[i]:+record}:${BASH_REMATCH[13]:+save} in
+    write::: | stream::: | record::: | record::record: | fill::: | idle:span:: | rewrite:span:: | append:span::) ;;
+    save:::save | save-fsync:::save | stream-save:::save | stream-save-fsync:::save) ;;
+    *) fail "not a cut: $one (${workloads[i]} with ${spans[i]:-no} span${BASH_REMATCH[13]:+, wanting a save})" ;;
     esac
+    # NHZ: N seconds in the kernel's ticks.
+    settings[i]=${BASH_REMATCH[3]}
+    while [[ ${settings[i]} =~ (^|,)([0-9]+)HZ ]]; do
+        settings[i]=${settings[i]/${BASH_REMATCH[2]}HZ/$((BASH_REMATCH[2] * hz))}
+    done
+    settings[i]=${settings[i]//HZ/$hz}
     guest $i "${workloads[i]}" "${settings[i]}"
     power_cut $i "${times[i]}" "${spans[i]}" &
     pids+=($!)
@@ -288,7 +365,22 @@ for ((i = 1; i <= ${#cuts[@]}; i++)); do
         *) debugfs -R "cat $console" "$work/$i/root.img" 2>/dev/null ;;
         esac)
     ok=1
-    if [ -n "$span" ]; then
+    load=""
+    [[ ${workloads[i]} == stream* ]] && load=", streaming"
+    [ "${workloads[i]}" = record ] && load=", recording"
+    took=$(awk '/^korrin-vm: writing at/ { from = $4 } /^korrin-vm: written at/ && from != "" { printf "%.2f", $4 - from }' <<<"$console_text")
+    if [[ ${workloads[i]} == *save* ]]; then
+        # A save that failed in the guest is no result.
+        refused=$(grep -a -m 1 '^korrin-vm: cannot' <<<"$console_text")
+        found=$(sed -n 's/^save=\([a-z]*\).*/\1/p' <<<"$result")
+        case $want in
+        kept) [ "$found" = old ] || [ "$found" = new ] || ok="" ;;
+        any) [ -n "$found" ] || ok="" ;;
+        *) [ "$found" = "$want" ] || ok="" ;;
+        esac
+        [ -z "$refused" ] || ok="" result="${refused#korrin-vm: } "
+        echo "$machine $version$load, $setting, power cut ${t} s after the ${workloads[i]#stream-} (which took ${took:-?} s): $result(wanted save=$want)"
+    elif [ -n "$span" ]; then
         [[ $result =~ ^writes=([0-9]+)\  ]] || ok=""
         [ -z "$ok" ] || [ "$want" = any ] || [ "${BASH_REMATCH[1]}" -le "$want" ] || ok=""
         echo "$machine $version, ${workloads[i]}, $setting, the data disk from ${t} s to $((t + span)) s after the start: $result(wanted writes<=$want)"
@@ -309,15 +401,11 @@ for ((i = 1; i <= ${#cuts[@]}; i++)); do
             [ -n "$whole_kb" ] && [ "$whole_kb" -ge "$least" ] && { [ -z "$most" ] || [ "$whole_kb" -le "$most" ]; } || ok=""
             want="$want, recorded file ${least} to ${most:-any} kB whole"
         fi
-        took=$(awk '/^korrin-vm: writing at/ { from = $4 } /^korrin-vm: written at/ && from != "" { printf "%.2f", $4 - from }' <<<"$console_text")
         daemons=$(sed -n 's/^korrin-vm: after the write, //p' <<<"$console_text")
         # A writer that fills the memory must not have cost korrin its update process.
         if [ "${workloads[i]}" = fill ] && [ "${settings[i]}" != - ] && [[ $daemons != 1\ update* && $daemons != *", 1 update (sync)"* ]]; then
             ok=""
         fi
-        load=""
-        [ "${workloads[i]}" = stream ] && load=", streaming"
-        [ "${workloads[i]}" = record ] && load=", recording"
         echo "$machine $version$load, $setting, power cut ${t} s after the write (which took ${took:-?} s${daemons:+; then $daemons}): $result(wanted new=$new old=${want#*/})"
     fi
     [ -s "$work/$i/boots" ] && echo "  ($(cat "$work/$i/boots"))"
