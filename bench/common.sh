@@ -179,7 +179,8 @@ bench_header()
 {
     local commit
     commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
-    [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ] && commit="$commit with changes"
+    # Changes to docs/, where the benchmarks write, are no change to what measures.
+    [ -n "$(git status --porcelain --untracked-files=no -- . ":!docs" 2>/dev/null)" ] && commit="$commit with changes"
     echo "# made $(date -u '+%Y-%m-%d %H:%M UTC') of commit $commit on $processors processors, highest load average $bench_highest; each deciding cut $bench_repeat times${bench_busy:+; MADE ON A BUSY HOST (--busy): the figures measure the host too}"
 }
 

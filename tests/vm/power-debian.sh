@@ -70,7 +70,8 @@ rewrite | append)
     *save*)
         # The new text beside the old, then renamed over it.
         alphabet ABCDEFGHIJKLMNOPQRSTUVWXYZ 4096 >/data/old.tmp || echo "korrin-vm: cannot save: writing old.tmp failed"
-        case $workload in *fsync) fsync /data/old.tmp || echo "korrin-vm: cannot save: fsync failed" ;; esac
+        # busybox has no fsync; its sync with a file fsyncs that file.
+        case $workload in *fsync) sync /data/old.tmp || echo "korrin-vm: cannot save: fsync failed" ;; esac
         mv /data/old.tmp /data/old || echo "korrin-vm: cannot save: rename failed" ;;
     *)
         alphabet abcdefghijklmnopqrstuvwxyz $size >/data/new

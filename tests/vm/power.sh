@@ -278,12 +278,13 @@ power_cut()
         # use that no name reaches, counts behind: space lost, no file
         # harmed), or errors.
         e2fsck -fn "$dir/data" >"$dir/fsck.log" 2>&1
-        case $? in
+        local status=$?
+        case $status in
         0) found="$found fsck=clean" ;;
         4) found="$found fsck=$(awk '/\? no$/ { problem = $0 ~ /^(Fix|Clear|Connect to \/lost\+found)\? no$/ ? before : $0
                     if (problem !~ /^(Unattached (zero-length )?inode|(Block|Inode) bitmap differences|(Free (blocks|inodes)|Directories) count wrong|Padding at end of)/) bad++ }
                 /./ { before = $0 } END { print bad ? "errors" : "leaks" }' "$dir/fsck.log")" ;;
-        *) found="$found fsck=failed($(grep -m 1 . "$dir/fsck.log" | cut -c 1-80))" ;;
+        *) found="$found fsck=failed(status $status: $(grep -a -v '^e2fsck [0-9]' "$dir/fsck.log" | grep -a . | head -n 3 | tr '\n' ' ' | cut -c 1-200))" ;;
         esac
         echo "save=$found " >"$dir/result"
         return
