@@ -163,6 +163,10 @@ bench_power()
     "$power" "${where[@]}" "$build/korrin" "$@"
 }
 
+# bench_reboots LOG: a line on standard error for each guest of power.sh's
+# LOG that booted a second time, with what its kernel said.
+bench_reboots() { grep -a '^  (booted again' "$1" | sed "s|^  |$NAME: a guest |" >&2; }
+
 bench_plan() { bench_planned=$((bench_planned + $1)); }
 bench_progress()
 {

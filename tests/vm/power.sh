@@ -30,7 +30,8 @@
 #       "old" (the old text whole), "new" (the new text whole) or "neither"
 #       (no file, an empty one, zeros or a mixture), and e2fsck -fn says
 #       whether the file system is clean. FOUND "old", "new", "kept" (either
-#       of them) or "any". A save that failed in the guest fails the cut.
+#       of them), "neither" or "any". A save that failed in the guest fails
+#       the cut.
 #   WORKLOAD:SETTING@FROM+SPAN<=WRITES     WORKLOAD "idle" (nothing is
 #       written), "rewrite" (4 kB over "old" every second) or "append" (512
 #       bytes at the end of a log every second): the disk receives at most
@@ -221,10 +222,11 @@ power_cut()
                 echo "no marker within $((SECONDS - started)) s " >"$dir/result"
                 return
             elif [ $boots = 1 ] && [ $((SECONDS - started)) -ge 40 ] && [[ ${append:-} == *console=* ]] && [ ! -s "$dir/console" ]; then
-                # Now and then, on a host this busy, i386's 2.2.1 stops in its
-                # early boot, before its console starts (in its panic loop):
-                # korrin never ran there, so the guest boots once more, and
-                # says so.
+                # Now and then i386's 2.2.1 stops in its early boot, in its
+                # panic loop before its console starts: korrin never ran
+                # there, so the guest boots once more, and says so, with the
+                # end of the kernel's log buffer, read from the guest's
+                # memory, which says why it panicked.
                 local said
                 said=$(log_buffer "$1")
                 kill -KILL $pid 2>/dev/null
@@ -324,7 +326,7 @@ power_cut()
 i=0
 workloads=() settings=() times=() spans=() wants=() records=()
 for one in "${cuts[@]}"; do
-    [[ $one =~ ^(([a-z-]+):)?([^@:]*)@([0-9]+)(\+([0-9]+)<=([0-9]+|any)|=(whole|lost)/(whole|old|any)(/([0-9]+)-([0-9]*)kB)?|=(new|old|kept|any))$ ]] ||
+    [[ $one =~ ^(([a-z-]+):)?([^@:]*)@([0-9]+)(\+([0-9]+)<=([0-9]+|any)|=(whole|lost)/(whole|old|any)(/([0-9]+)-([0-9]*)kB)?|=(new|old|kept|neither|any))$ ]] ||
         fail "not a cut: $one"
     i=$((i + 1))
     workloads[i]=${BASH_REMATCH[2]:-write} times[i]=${BASH_REMATCH[4]}
