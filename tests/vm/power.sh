@@ -222,11 +222,18 @@ power_cut()
                 echo "no marker within $((SECONDS - started)) s " >"$dir/result"
                 return
             elif [ $boots = 1 ] && [ $((SECONDS - started)) -ge 40 ] && [[ ${append:-} == *console=* ]] && [ ! -s "$dir/console" ]; then
-                # Now and then i386's 2.2.1 stops in its early boot, in its
-                # panic loop before its console starts: korrin never ran
-                # there, so the guest boots once more, and says so, with the
-                # end of the kernel's log buffer, read from the guest's
-                # memory, which says why it panicked.
+                # On a busy host i386's 2.2.1 now and then panics before its
+                # console starts: time_init divides 10^6 * 2^32 by the TSC's
+                # calibration quotient for cpu_hz, and the result overflows
+                # (a divide error in the idle task: "Kernel panic: Attempted
+                # to kill the idle task!") where the TSC seemed faster than
+                # 4.29 GHz over the 50 ms calibration. Under TCG the TSC is
+                # the host's, and a guest kept from its processor for some
+                # 33 ms at the end of that window (a 2.6 GHz host) measures
+                # that much more: 2 of the first 24 guests booted at once on
+                # 2 processors did. The host's load brings it on. korrin never
+                # ran there, so the guest boots once more, and says so, with
+                # the end of the kernel's log buffer, read from its memory.
                 local said
                 said=$(log_buffer "$1")
                 kill -KILL $pid 2>/dev/null
