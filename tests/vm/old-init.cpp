@@ -30,9 +30,10 @@
 // - "save": 4 kB of new text to "old.tmp", renamed over "old", as an editor
 //   saves a file; "save-fsync": the same with an fsync before the rename;
 //   "stream-save" and "stream-save-fsync": either while a child streams;
-// - "idle", "rewrite", "append": init says it begins, then writes nothing,
-//   or every second 4 kB over the existing file, or 512 bytes at the end of
-//   a log, while the host counts what the disk receives.
+// - "idle", "rewrite", "append", "resave", "resave-fsync": init says it
+//   begins, then writes nothing, or every second 4 kB over the existing
+//   file, 512 bytes at the end of a log, or a save as above (with its fsync),
+//   while the host counts what the disk receives.
 // Where the report is a file, a line that says it is about to write is
 // synced before the write, for the host to read from the disk.
 #include "runtime/runtime.h"
@@ -521,17 +522,37 @@ void stream(bool record)
     }
 }
 
-// Every second, 4 kB over the file "old" (rewrite) or 512 bytes at the end
-// of "log" (append), for good.
-[[noreturn]] void every_second(bool rewrite)
+// A save: 4 kB of new text to "old.tmp", fsynced if asked, renamed over
+// "old"; 0, or what failed.
+const char* save(bool synced)
+{
+    if (!write_file("/data/old.tmp", O_WRONLY | O_CREAT | O_TRUNC, 'A', 4096, synced))
+        return "writing old.tmp failed";
+    long const r = sys<nr_rename>(word("/data/old.tmp"), word("/data/old"));
+    if (r == 0)
+        return nullptr;
+    static char why[40];
+    std::snprintf(why, sizeof why, "rename returned %ld", r);
+    return why;
+}
+
+// Every second, 4 kB over the file "old" (rewrite), 512 bytes at the end
+// of "log" (append), or a save, for good.
+[[noreturn]] void every_second(const char* workload)
 {
     static char text[4096];
     pattern(text, sizeof text, 'A');
+    bool const rewrite = same(workload, "rewrite");
     for (;;) {
-        long const fd = rewrite ? sys<nr_open>(word("/data/old"), O_WRONLY)
-                                : sys<nr_open>(word("/data/log"), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        sys<nr_write>(fd, word(text), rewrite ? 4096 : 512);
-        close(static_cast<int>(fd));
+        if (starts_with(workload, "resave")) {
+            if (const char* const why = save(same(workload, "resave-fsync")))
+                std::printf("korrin-vm: cannot save: %s at %s s\n", why, now());
+        } else {
+            long const fd = rewrite ? sys<nr_open>(word("/data/old"), O_WRONLY)
+                                    : sys<nr_open>(word("/data/log"), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            sys<nr_write>(fd, word(text), rewrite ? 4096 : 512);
+            close(static_cast<int>(fd));
+        }
         nap(1000);
     }
 }
@@ -567,8 +588,8 @@ void stream(bool record)
     bool const streams = same(workload, "stream") || same(workload, "record") || starts_with(workload, "stream-");
     if (!same(workload, "write") && !streams && !saves && !same(workload, "fill")) {
         uptime("measuring");
-        if (same(workload, "rewrite") || same(workload, "append"))
-            every_second(same(workload, "rewrite"));
+        if (!same(workload, "idle"))
+            every_second(workload);
         for (;;)
             nap(1000);
     }
@@ -585,11 +606,8 @@ void stream(bool record)
     if (saves) {
         // The new text beside the old, then in its place: the old name
         // holds one text or the other, whatever the moment.
-        bool const synced = same(workload, "save-fsync") || same(workload, "stream-save-fsync");
-        if (!write_file("/data/old.tmp", O_WRONLY | O_CREAT | O_TRUNC, 'A', 4096, synced))
-            std::printf("korrin-vm: cannot save: writing old.tmp failed at %s s\n", now());
-        else if (long const r = sys<nr_rename>(word("/data/old.tmp"), word("/data/old")); r != 0)
-            std::printf("korrin-vm: cannot save: rename returned %ld at %s s\n", r, now());
+        if (const char* const why = save(same(workload, "save-fsync") || same(workload, "stream-save-fsync")))
+            std::printf("korrin-vm: cannot save: %s at %s s\n", why, now());
         else
             uptime("written");
         for (;;)

@@ -49,14 +49,17 @@ $start
 alphabet() { yes \$1 | tr -d '\\n' | head -c \$2; }
 case $workload in
 idle) echo "korrin-vm: measuring at \$(cut -d ' ' -f 1 /proc/uptime) s" ;;
-rewrite | append)
+rewrite | append | resave*)
     echo "korrin-vm: measuring at \$(cut -d ' ' -f 1 /proc/uptime) s"
     while :; do
-        if [ $workload = rewrite ]; then
-            alphabet ABCDEFGHIJKLMNOPQRSTUVWXYZ 4096 | dd of=/data/old conv=notrunc 2>/dev/null
-        else
-            alphabet ABCDEFGHIJKLMNOPQRSTUVWXYZ 512 >>/data/log
-        fi
+        case $workload in
+        rewrite) alphabet ABCDEFGHIJKLMNOPQRSTUVWXYZ 4096 | dd of=/data/old conv=notrunc 2>/dev/null ;;
+        append) alphabet ABCDEFGHIJKLMNOPQRSTUVWXYZ 512 >>/data/log ;;
+        *)
+            alphabet ABCDEFGHIJKLMNOPQRSTUVWXYZ 4096 >/data/old.tmp || echo "korrin-vm: cannot save: writing old.tmp failed"
+            [ $workload = resave ] || sync /data/old.tmp || echo "korrin-vm: cannot save: fsync failed"
+            mv /data/old.tmp /data/old || echo "korrin-vm: cannot save: rename failed" ;;
+        esac
         sleep 1
     done ;;
 *)

@@ -33,8 +33,9 @@
 #       of them), "neither" or "any". A save that failed in the guest fails
 #       the cut.
 #   WORKLOAD:SETTING@FROM+SPAN<=WRITES     WORKLOAD "idle" (nothing is
-#       written), "rewrite" (4 kB over "old" every second) or "append" (512
-#       bytes at the end of a log every second): the disk receives at most
+#       written), "rewrite" (4 kB over "old" every second), "append" (512
+#       bytes at the end of a log every second), "resave" or "resave-fsync"
+#       (a save as above every second): the disk receives at most
 #       WRITES write operations (or "any") in the SPAN s that begin FROM s
 #       after the workload's start, as QEMU counts them (query-blockstats
 #       over its QMP socket).
@@ -342,6 +343,7 @@ for one in "${cuts[@]}"; do
     [ -n "${BASH_REMATCH[13]}" ] && wants[i]=${BASH_REMATCH[13]}
     case ${workloads[i]}:${spans[i]:+span}:${records[i]:+record}:${BASH_REMATCH[13]:+save} in
     write::: | stream::: | record::: | record::record: | fill::: | idle:span:: | rewrite:span:: | append:span::) ;;
+    resave:span:: | resave-fsync:span::) ;;
     save:::save | save-fsync:::save | stream-save:::save | stream-save-fsync:::save) ;;
     *) fail "not a cut: $one (${workloads[i]} with ${spans[i]:-no} span${BASH_REMATCH[13]:+, wanting a save})" ;;
     esac
@@ -379,9 +381,9 @@ for ((i = 1; i <= ${#cuts[@]}; i++)); do
     [[ ${workloads[i]} == stream* ]] && load=", streaming"
     [ "${workloads[i]}" = record ] && load=", recording"
     took=$(awk '/^korrin-vm: writing at/ { from = $4 } /^korrin-vm: written at/ && from != "" { printf "%.2f", $4 - from }' <<<"$console_text")
-    if [[ ${workloads[i]} == *save* ]]; then
-        # A save that failed in the guest is no result.
-        refused=$(grep -a -m 1 '^korrin-vm: cannot' <<<"$console_text")
+    # A save that failed in the guest is no result.
+    refused=$(grep -a -m 1 '^korrin-vm: cannot' <<<"$console_text")
+    if [[ ${workloads[i]} == *save* && -z $span ]]; then
         found=$(sed -n 's/^save=\([a-z]*\).*/\1/p' <<<"$result")
         case $want in
         kept) [ "$found" = old ] || [ "$found" = new ] || ok="" ;;
@@ -393,6 +395,7 @@ for ((i = 1; i <= ${#cuts[@]}; i++)); do
     elif [ -n "$span" ]; then
         [[ $result =~ ^writes=([0-9]+)\  ]] || ok=""
         [ -z "$ok" ] || [ "$want" = any ] || [ "${BASH_REMATCH[1]}" -le "$want" ] || ok=""
+        [ -z "$refused" ] || ok="" result="${refused#korrin-vm: } "
         echo "$machine $version, ${workloads[i]}, $setting, the data disk from ${t} s to $((t + span)) s after the start: $result(wanted writes<=$want)"
     else
         new=${want%/*} old=${want#*/}
