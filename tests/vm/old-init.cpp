@@ -523,17 +523,18 @@ void stream(bool record)
 }
 
 // A save: 4 kB of new text to "old.tmp", fsynced if asked, renamed over
-// "old"; 0, or what failed.
-const char* save(bool synced)
+// "old"; false, said, where it failed.
+bool save(bool synced)
 {
-    if (!write_file("/data/old.tmp", O_WRONLY | O_CREAT | O_TRUNC, 'A', 4096, synced))
-        return "writing old.tmp failed";
-    long const r = sys<nr_rename>(word("/data/old.tmp"), word("/data/old"));
-    if (r == 0)
-        return nullptr;
-    static char why[40];
-    std::snprintf(why, sizeof why, "rename returned %ld", r);
-    return why;
+    if (!write_file("/data/old.tmp", O_WRONLY | O_CREAT | O_TRUNC, 'A', 4096, synced)) {
+        std::printf("korrin-vm: cannot save: writing old.tmp failed at %s s\n", now());
+        return false;
+    }
+    if (long const r = sys<nr_rename>(word("/data/old.tmp"), word("/data/old")); r != 0) {
+        std::printf("korrin-vm: cannot save: rename returned %ld at %s s\n", r, now());
+        return false;
+    }
+    return true;
 }
 
 // Every second, 4 kB over the file "old" (rewrite), 512 bytes at the end
@@ -545,8 +546,7 @@ const char* save(bool synced)
     bool const rewrite = same(workload, "rewrite");
     for (;;) {
         if (starts_with(workload, "resave")) {
-            if (const char* const why = save(same(workload, "resave-fsync")))
-                std::printf("korrin-vm: cannot save: %s at %s s\n", why, now());
+            save(same(workload, "resave-fsync"));
         } else {
             long const fd = rewrite ? sys<nr_open>(word("/data/old"), O_WRONLY)
                                     : sys<nr_open>(word("/data/log"), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -606,9 +606,7 @@ const char* save(bool synced)
     if (saves) {
         // The new text beside the old, then in its place: the old name
         // holds one text or the other, whatever the moment.
-        if (const char* const why = save(same(workload, "save-fsync") || same(workload, "stream-save-fsync")))
-            std::printf("korrin-vm: cannot save: %s at %s s\n", why, now());
-        else
+        if (save(same(workload, "save-fsync") || same(workload, "stream-save-fsync")))
             uptime("written");
         for (;;)
             nap(1000);

@@ -99,7 +99,6 @@ guest()
 {
     local dir=$work/$1 workload=$2 setting=${3//,/ } kb=$((size / 1024 + 4096))
     mkdir -p "$dir"
-    echo "$workload" >"$dir/workload"
     [[ $workload == stream* || $workload == record ]] && kb=$((kb + 40960))
     mke2fs -q -t ext2 -r 0 -b 1024 -m 0 -d "$work/data" "$dir/data" $kb >/dev/null ||
         fail "cannot make the data disk"
@@ -268,7 +267,7 @@ power_cut()
         return
     fi
     local file found
-    if [[ $(cat "$dir/workload") == *save* ]]; then
+    if [[ ${workloads[$1]} == *save* ]]; then
         # The saved file, by its name: a text whole, or neither, and why.
         debugfs -R "cat /old" "$dir/data" 2>/dev/null >"$dir/old"
         if cmp -s "$dir/old" "$work/old.wanted"; then
