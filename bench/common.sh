@@ -2,8 +2,10 @@
 # What every benchmark that times something in a guest does, so that its
 # figures measure the kernel and not the host (sourced, after the script has
 # set NAME to its own name):
-# - bench_start "$@": takes --busy and --repeat N off the arguments (the rest
-#   are left in $args), checks that gnuplot and python3 are there, and
+# - bench_start "$@": takes --busy, --repeat N and --setting NAME=FORM off the
+#   arguments (the rest are left in $args; the settings, "NAME|FORM", in
+#   $bench_settings, FORM as power.sh takes a setting), checks that gnuplot
+#   and python3 are there, and
 #   refuses a host whose load average is above half its processors unless
 #   --busy is given; every QEMU that a run starts lives under $work, and
 #   every one of them is killed by its PID when the benchmark ends,
@@ -20,11 +22,14 @@
 #   the repetitions, and --busy where it was given.
 # - bench_install FILE...: moves each FILE.new over FILE, so that an
 #   interrupted run leaves no half-written table or picture behind.
+# - bench_merge KEY GROUP DATA: DATA's rows with those of the run
+#   ($work/table) put in place of the rows they measure again.
 # A benchmark keeps its body in a function called on its last line, so that
 # a script edited while it runs goes on as it was read.
 
 # The kernels of the power cuts, in the order of the tables.
 all_kernels=(1.2.13 2.0.40 2.2.1 2.4.37.11 2.2.1-alpha 6.1)
+bench_settings=()
 bench_repeat=3 bench_busy="" bench_started=$SECONDS bench_done=0 bench_planned=0 bench_highest=0.00
 processors=$(nproc)
 work=$(mktemp -d)
@@ -98,6 +103,11 @@ bench_start()
         --repeat)
             [[ ${2:-} =~ ^[1-9][0-9]?$ ]] || { echo "$NAME: --repeat takes a number from 1 to 99" >&2; exit 2; }
             bench_repeat=$2
+            shift
+            ;;
+        --setting)
+            [[ ${2:-} == ?*=* ]] || { echo "$NAME: --setting takes NAME=FORM, as power.sh takes a setting" >&2; exit 2; }
+            bench_settings+=("${2%%=*}|${2#*=}")
             shift
             ;;
         *) args+=("$1") ;;
@@ -199,6 +209,39 @@ bench_harness()
     KORRIN_OLD_KERNELS=$(here=$PWD/tests/vm && . tests/vm/machines.sh && shared_kernels)
     export KORRIN_OLD_KERNELS
     power=$work/vm/power.sh
+}
+
+# bench_merge KEY GROUP DATA: the data file DATA (rows of fields split by
+# "|", the kernel first; each group of rows under a made-line "# GROUP: made
+# ...") with the run's rows ($work/table) in it: a row of DATA whose first
+# KEY fields a row of the run has is dropped, and a made-line left with no
+# row too; the run's rows follow, a made-line (bench_header's) before the
+# rows of each GROUP, their first GROUP fields; then every group is put in
+# the order of the kernels (all_kernels), the old before the new.
+bench_merge()
+{
+    local header
+    header=$(bench_header)
+    awk -F'|' -v key="$1" -v group="$2" -v made="${header#\# }" -v kernels="${all_kernels[*]}" '
+        function first(n,   k, i) { k = $1; for (i = 2; i <= n; i++) k = k "|" $i; return k }
+        function begin(line) { blocks++; head[blocks] = line; rows[blocks] = ""; at = 0 }
+        function add(line) { if (!at) { at = 1; kernel[blocks] = $1 } rows[blocks] = rows[blocks] line "\n" }
+        BEGIN { n = split(kernels, k, " "); for (i = 1; i <= n; i++) rank[k[i]] = i; begin("") }
+        FILENAME == ARGV[1] { measured[first(key)] = 1; order[++new] = $0; next }
+        /^# / { begin($0); next }
+        /^$/ { next }
+        !(first(key) in measured) { if (at && $1 != kernel[blocks]) begin(""); add($0) }
+        END {
+            for (i = 1; i <= new; i++) {
+                $0 = order[i]
+                if (first(group) != current) { current = first(group); begin("# " current ": " made) }
+                add($0)
+            }
+            for (r = 1; r <= n + 1; r++)
+                for (b = 1; b <= blocks; b++)
+                    if (rows[b] != "" && (kernel[b] in rank ? rank[kernel[b]] : n + 1) == r)
+                        printf "%s%s", (head[b] == "" ? "" : head[b] "\n"), rows[b]
+        }' "$work/table" "$3"
 }
 
 bench_install()
