@@ -26,7 +26,8 @@
 //   of korrin's processes;
 // - "stream": the same while a child streams data to a third file, made
 //   anew at every 32 MB; "record": while a child writes one file for good,
-//   64 kB every tenth of a second;
+//   64 kB every tenth of a second; "closed": after 8 MB written to a file
+//   and closed, as a long writer ends;
 // - "save": 4 kB of new text to "old.tmp", renamed over "old", as an editor
 //   saves a file; "save-fsync": the same with an fsync before the rename;
 //   "stream-save" and "stream-save-fsync": either while a child streams;
@@ -586,7 +587,8 @@ bool save(bool synced)
     bool const saves = same(workload, "save") || same(workload, "save-fsync") || same(workload, "stream-save") ||
                        same(workload, "stream-save-fsync");
     bool const streams = same(workload, "stream") || same(workload, "record") || starts_with(workload, "stream-");
-    if (!same(workload, "write") && !streams && !saves && !same(workload, "fill")) {
+    bool const closed = same(workload, "closed");
+    if (!same(workload, "write") && !streams && !saves && !same(workload, "fill") && !closed) {
         uptime("measuring");
         if (!same(workload, "idle"))
             every_second(workload);
@@ -602,6 +604,8 @@ bool save(bool synced)
         uptime("ready");
         sync();
     }
+    if (closed && !write_file("/data/record", O_WRONLY | O_CREAT | O_TRUNC, 'a', 8L << 20))
+        std::printf("korrin-vm: cannot write the record\n");
     uptime("writing");
     if (saves) {
         // The new text beside the old, then in its place: the old name

@@ -67,6 +67,7 @@ rewrite | append | resave*)
     stream*)
         yes abcdefghijklmnopqrstuvwxyz | tr -d '\\n' | dd of=/data/stream bs=65536 2>/dev/null &
         sleep 1 ;;
+    closed) alphabet abcdefghijklmnopqrstuvwxyz 8388608 >/data/record || echo "korrin-vm: cannot write the record" ;;
     esac
     echo "korrin-vm: writing at \$(cut -d ' ' -f 1 /proc/uptime) s"
     case $workload in

@@ -17,11 +17,13 @@
 #       a second, and the host says how much of it the disk holds, and how
 #       much of that is whole; "fill": the same, for a new file larger than
 #       the guest's memory, and korrin's update process must still be there,
-#       titled, after the write. The power is cut T s after the write. NEW
-#       "whole" or "lost" (not whole), OLD "whole" (the new text), "old"
-#       (still the old) or "any"; "/MIN-MAXkB" after them (MAX may be left
-#       out), for "record": from MIN to MAX kB of the recorded file, from
-#       its start, whole on disk.
+#       titled, after the write; "closed": the same, after the guest has
+#       written 8 MB to the recorded file and closed it, as a long writer
+#       ends. The power is cut T s after the write. NEW "whole" or "lost"
+#       (not whole), OLD "whole" (the new text), "old" (still the old) or
+#       "any"; "/MIN-MAXkB" after them (MAX may be left out), for "record"
+#       and "closed": from MIN to MAX kB of the recorded file, from its
+#       start, whole on disk.
 #   SAVE:SETTING@T=FOUND     SAVE "save": 4 kB of new text written to
 #       "old.tmp" and renamed over "old", without fsync, as most programs
 #       save a file; "save-fsync": with an fsync of "old.tmp" before the
@@ -93,13 +95,14 @@ memory=${KORRIN_POWER_MEMORY:-$memory}
 
 # guest N WORKLOAD SETTING: the guest's directory $work/N, with its root
 # and data images, and in qemu_run the QEMU command line. A streaming guest
-# gets 40 MB more, for its file of up to 32 MB, and a recording one for a
-# minute of its file.
+# gets 40 MB more, for its file of up to 32 MB, a recording one for a
+# minute of its file, and one that closes its file 8 MB.
 guest()
 {
     local dir=$work/$1 workload=$2 setting=${3//,/ } kb=$((size / 1024 + 4096))
     mkdir -p "$dir"
     [[ $workload == stream* || $workload == record ]] && kb=$((kb + 40960))
+    [ "$workload" = closed ] && kb=$((kb + 8192))
     mke2fs -q -t ext2 -r 0 -b 1024 -m 0 -d "$work/data" "$dir/data" $kb >/dev/null ||
         fail "cannot make the data disk"
     if [ "$machine" = debian ]; then
@@ -341,7 +344,7 @@ for one in "${cuts[@]}"; do
     records[i]=${BASH_REMATCH[11]:+${BASH_REMATCH[11]}-${BASH_REMATCH[12]}}
     [ -n "${BASH_REMATCH[13]}" ] && wants[i]=${BASH_REMATCH[13]}
     case ${workloads[i]}:${spans[i]:+span}:${records[i]:+record}:${BASH_REMATCH[13]:+save} in
-    write::: | stream::: | record::: | record::record: | fill::: | idle:span:: | rewrite:span:: | append:span::) ;;
+    write::: | stream::: | record::: | record::record: | closed::: | closed::record: | fill::: | idle:span:: | rewrite:span:: | append:span::) ;;
     resave:span:: | resave-fsync:span::) ;;
     save:::save | save-fsync:::save | stream-save:::save | stream-save-fsync:::save) ;;
     *) fail "not a cut: $one (${workloads[i]} with ${spans[i]:-no} span${BASH_REMATCH[13]:+, wanting a save})" ;;
@@ -379,6 +382,7 @@ for ((i = 1; i <= ${#cuts[@]}; i++)); do
     load=""
     [[ ${workloads[i]} == stream* ]] && load=", streaming"
     [ "${workloads[i]}" = record ] && load=", recording"
+    [ "${workloads[i]}" = closed ] && load=", 8 MB written and closed"
     took=$(awk '/^korrin-vm: writing at/ { from = $4 } /^korrin-vm: written at/ && from != "" { printf "%.2f", $4 - from }' <<<"$console_text")
     # A save that failed in the guest is no result.
     refused=$(grep -a -m 1 '^korrin-vm: cannot' <<<"$console_text")
