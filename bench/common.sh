@@ -14,6 +14,8 @@
 #   one a free processor for guests that keep one busy, four a free
 #   processor for guests that mostly sleep, at least one, at most WANTED;
 #   a processor is free where nothing else on the host keeps it busy.
+#   bench_idle_busy KERNEL says whether that kernel's guests keep one busy
+#   even when idle.
 # - bench_progress WHAT: a line on standard error as a cut finishes, with
 #   how many of how many are done and the time left, estimated; bench_plan N
 #   says that N more cuts are planned.
@@ -138,6 +140,10 @@ bench_batch()
     [ "$kind" = sleeping ] && free=$((free * 4))
     echo $((wanted < free ? wanted : free))
 }
+
+# Debian's guests boot and run systemd; an idle alpha 2.2 guest keeps its
+# QEMU busy (eight of them counting idle writes held a load average of 8).
+bench_idle_busy() { [ "$1" = 6.1 ] || [[ $1 == *-alpha ]]; }
 
 # bench_known KERNEL: ends the benchmark unless KERNEL is one of them.
 bench_known()
