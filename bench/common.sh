@@ -234,7 +234,7 @@ bench_merge()
         function add(line) { if (!at) { at = 1; kernel[blocks] = $1 } rows[blocks] = rows[blocks] line "\n" }
         BEGIN { n = split(kernels, k, " "); for (i = 1; i <= n; i++) rank[k[i]] = i; begin("") }
         FILENAME == ARGV[1] { measured[first(key)] = 1; order[++new] = $0; next }
-        /^# / { begin($0); if (match($0, /^# [^ :]+:/)) kernel[blocks] = substr($0, 3, RLENGTH - 3); next }
+        /^# / { begin($0); if (match($0, /^# [^ :|]+[:|]/)) kernel[blocks] = substr($0, 3, RLENGTH - 3); next }
         /^$/ { next }
         !(first(key) in measured) { if ((at || kernel[blocks] != "") && $1 != kernel[blocks]) begin(""); add($0) }
         END {
