@@ -50,7 +50,10 @@
 # tests' init, old-init.cpp), or "debian SUITE": that suite's i386 686-pae
 # kernel with a busybox initramfs and its own virtio disk (INIT is ignored).
 # KORRIN_POWER_SIZE sets the new file's size (4 kB by default), and
-# KORRIN_POWER_MEMORY the guest's memory in MB.
+# KORRIN_POWER_MEMORY the guest's memory in MB. With KORRIN_POWER_WATCH set
+# the host reads each data disk as its guest runs, up to the cut, and says
+# from when on the new file was whole there (a cut at T tells only whether
+# it was at T).
 set -uo pipefail
 here=$(dirname "$(readlink -f "$0")")
 . "$here/common.sh"
@@ -191,6 +194,28 @@ marked()
     esac
 }
 
+# watch_new N T: T s of guest N's data disk read as it runs, every 0.2 s
+# (QEMU writes what the guest's disk receives straight into the image, so
+# a read finds what a power cut at that moment would): from when on, till
+# T, the new file was whole there, if it was, to $work/N/watched.
+watch_new()
+{
+    local dir=$work/$1 start=${EPOCHREALTIME//[!0-9]/} now from=""
+    while now=${EPOCHREALTIME//[!0-9]/}; [ $((now - start)) -lt $(($2 * 1000000)) ]; do
+        if debugfs -R "cat /new" "$dir/data" 2>/dev/null | cmp -s - "$work/new.wanted"; then
+            [ -n "$from" ] || from=$(((now - start) / 100000))
+        else
+            from=""
+        fi
+        sleep 0.2
+    done
+    if [ -n "$from" ]; then
+        echo "the new file whole on disk from $((from / 10)).$((from % 10)) s on" >"$dir/watched"
+    else
+        echo "the new file not whole on disk at the end" >"$dir/watched"
+    fi
+}
+
 # power_cut N T [SPAN]: boots guest N, cuts its power T s after the marker,
 # and writes "new" and "old" as found on its disk to $work/N/result; with a
 # SPAN, what its disk received in the SPAN s after those T instead.
@@ -248,7 +273,11 @@ power_cut()
         done
         break
     done
-    sleep "$t"
+    if [ -n "${KORRIN_POWER_WATCH:-}" ] && [ -z "$span" ] && [[ ${workloads[$1]} != *save* ]]; then
+        watch_new "$1" "$t"
+    else
+        sleep "$t"
+    fi
     if [ -n "$span" ]; then
         local first="" second=""
         first=$(disk_writes "$1") && sleep "$span" && second=$(disk_writes "$1")
@@ -418,11 +447,12 @@ for ((i = 1; i <= ${#cuts[@]}; i++)); do
             want="$want, recorded file ${least} to ${most:-any} kB whole"
         fi
         daemons=$(sed -n 's/^korrin-vm: after the write, //p' <<<"$console_text")
+        watched=$(cat "$work/$i/watched" 2>/dev/null)
         # A writer that fills the memory must not have cost korrin its update process.
         if [ "${workloads[i]}" = fill ] && [ "${settings[i]}" != - ] && [[ $daemons != 1\ update* && $daemons != *", 1 update (sync)"* ]]; then
             ok=""
         fi
-        echo "$machine $version$load, $setting, power cut ${t} s after the write (which took ${took:-?} s${daemons:+; then $daemons}): $result(wanted new=$new old=${want#*/})"
+        echo "$machine $version$load, $setting, power cut ${t} s after the write (which took ${took:-?} s${daemons:+; then $daemons}${watched:+; $watched}): $result(wanted new=$new old=${want#*/})"
     fi
     [ -s "$work/$i/boots" ] && echo "  ($(cat "$work/$i/boots"))"
     [ -n "$ok" ] || failed=$((failed + 1))
