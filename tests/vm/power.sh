@@ -50,10 +50,8 @@
 # tests' init, old-init.cpp), or "debian SUITE": that suite's i386 686-pae
 # kernel with a busybox initramfs and its own virtio disk (INIT is ignored).
 # KORRIN_POWER_SIZE sets the new file's size (4 kB by default), and
-# KORRIN_POWER_MEMORY the guest's memory in MB. With KORRIN_POWER_WATCH set
-# the host reads each data disk as its guest runs, up to the cut, and says
-# from when on the new file was whole there (a cut at T tells only whether
-# it was at T).
+# KORRIN_POWER_MEMORY the guest's memory in MB; with KORRIN_POWER_WATCH set
+# a cut also says from when on the new file was whole on disk (watch_new).
 set -uo pipefail
 here=$(dirname "$(readlink -f "$0")")
 . "$here/common.sh"
